@@ -1,0 +1,59 @@
+# make image KERNEL=file [KERNEL_BSS_SIZE=n] [OUT=file]   the image round a raw kernel
+# make run     boot the probe kernel in QEMU, from a boot loader and from UEFI
+# make test    every test
+# make lint    layout, static analysis and the direction of includes
+# make bench   instructions to the kernel's entry, memory and size
+#
+# Each goal first installs what it lacks. CMAKE_FLAGS goes to the ARM build when it is first set up.
+
+KERNEL_BSS_SIZE ?= 0
+OUT ?= build/qelta-boot.img
+
+# These reach the packer through the environment, so that no character in them means anything.
+override KERNEL := $(value KERNEL)
+override KERNEL_BSS_SIZE := $(value KERNEL_BSS_SIZE)
+override OUT := $(value OUT)
+export KERNEL KERNEL_BSS_SIZE OUT
+
+# $(call build,SOURCE,FOLDER,TARGET,FLAGS) says nothing unless it fails.
+define build
+mkdir -p $2 && { { test -f $2/build.ninja || cmake -G Ninja -S $1 -B $2 $4; } && \
+  cmake --build $2 --target $3; } >$2/log 2>&1 || { cat $2/log >&2; exit 1; }
+endef
+build_arm = $(call build,.,build/arm,$1,$(CMAKE_FLAGS))
+build_host = $(call build,tests,build/host,$1)
+
+.SILENT:
+.NOTPARALLEL:
+.PHONY: run image test lint bench clean
+
+run:
+	scripts/provide run
+	$(call build_arm,all)
+	image/pack build/arm/lib build/arm/probe.bin 0x1000 build/qelta-boot.img
+	scripts/run build/qelta-boot.img
+
+image:
+	scripts/provide image
+	$(call build_arm,libraries)
+	image/pack build/arm/lib "$$KERNEL" "$$KERNEL_BSS_SIZE" "$$OUT"
+
+test:
+	scripts/provide test
+	$(call build_arm,all)
+	$(call build_host,all)
+	ctest --test-dir build/host --parallel "$$(nproc)" --output-on-failure --no-tests=error
+
+lint:
+	scripts/provide lint
+	$(call build_arm,all)
+	scripts/lint
+
+bench:
+	scripts/provide bench
+	$(call build_arm,all bench_programs)
+	$(call build_host,bench)
+	build/host/bench
+
+clean:
+	rm -rf build

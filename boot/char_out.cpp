@@ -1,0 +1,3 @@
+#include "boot/char_out.h"
+
+void boot_char_out(char /*c*/) {}

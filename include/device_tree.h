@@ -1,0 +1,33 @@
+// What both ways in need of a flattened device tree beyond libfdt: its cells, and a test that
+// libfdt can walk it.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+#include <libfdt.h>
+
+// libfdt was built with the stack protector and finds the guard word through the GOT. This points
+// that one slot at the running guard word, and must come before the first call into libfdt.
+void point_stack_guard_slot();
+}
+
+// The value of one cell, or of two with the high one first.
+inline uint64_t read_cells_value(const fdt32_t* cells, uint32_t count) {
+  const uint64_t first = fdt32_ld(&cells[0]);
+  return count == 2 ? first << 32 | fdt32_ld(&cells[1]) : first;
+}
+
+// libfdt 1.6 lets a property of negative length step backwards, and then goes round for ever.
+// It reports every other flaw in the structure block itself.
+inline bool has_negative_length(const void* tree) {
+  using Property = struct fdt_property;
+  for (int offset = 0, next = 0;; offset = next) {
+    const uint32_t tag = fdt_next_tag(tree, offset, &next);
+    if (tag == FDT_END) return false;
+    if (tag != FDT_PROP) continue;
+    const auto* property =
+        static_cast<const Property*>(fdt_offset_ptr(tree, offset, sizeof(Property)));
+    if (!property || static_cast<int32_t>(fdt32_ld(&property->len)) < 0) return true;
+  }
+}

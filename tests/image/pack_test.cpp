@@ -1,0 +1,96 @@
+// `make image`, and what the link refuses.
+
+#include <gmock/gmock.h>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+constexpr uint32_t room = 32 * 1024 * 1024 - 20 * 1024;
+
+Arguments pack(const Path& kernel, const std::string& bss, const Path& out,
+               const Path& libraries = arm_build_dir / "lib") {
+  return {source_dir / "image/pack", libraries, kernel, bss, out};
+}
+
+Path small_kernel() { return write_file(scratch_path("kernel"), code_like(1000)); }
+
+TEST(Pack, AFreshCopyInAnAwkwardPlaceGivesTheSameBytes) {
+  const Path copy = scratch_path("a project");
+  fs::create_directories(copy / "build/armel");
+  for (const char* entry : {"Makefile", "CMakeLists.txt", "boot", "cmake", "image", "include",
+                            "probe", "scripts", "tests", "uefi", "build/armel/libfdt-dev"}) {
+    fs::copy(source_dir / entry, copy / entry,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  const Path kernel = write_file(scratch_path("it's my $(kernel)"), code_like(1000));
+  const Path out = scratch_path("the \"image\"; ");
+  run({"env", "XZ_OPT=--check=sha256 --block-size=100", "make", "-C", copy, "image",
+       "KERNEL=" + kernel.string(), "KERNEL_BSS_SIZE=010", "OUT=" + out.string()});
+
+  const Path expected = scratch_path("image");
+  run(pack(kernel, "0xA", expected));
+  EXPECT_TRUE(read_file(out) == read_file(expected));
+  EXPECT_TRUE(fs::exists(out.string() + ".elf"));
+}
+
+TEST(Pack, BadInputGetsOneLineAndLeavesTheOldImage) {
+  const Path kernel = small_kernel();
+  const Path out = scratch_path("image");
+  run(pack(kernel, std::to_string(room - 1000), out));
+  const Buffer earlier = read_file(out);
+
+  const std::tuple<Path, std::string, std::string> cases[] = {
+      {"", "0", "no kernel given"},
+      {scratch_path("missing"), "0", "is not a file"},
+      {kernel.parent_path(), "0", "is not a file"},
+      {write_file(scratch_path("nothing"), {}), "0", "is empty"},
+      {write_file(scratch_path("large"), Buffer(room + 1)), "0", "exceed"},
+      {kernel, std::to_string(room - 999), "exceed"},
+      {kernel, "0x10000000000000000", "exceed"},
+      {kernel, "18446744073709551616", "exceed"},
+      {kernel, "", "number"},
+      {kernel, "0x", "number"},
+      {kernel, "-1", "number"},
+      {kernel, "4K", "number"},
+      {kernel, "1+1", "number"}};
+  for (const auto& [file, bss, complaint] : cases) {
+    SCOPED_TRACE(file.string() + " " + bss);
+    Process packer(pack(file, bss, out));
+    EXPECT_NE(packer.finish(), 0);
+    EXPECT_THAT(packer.output(), testing::MatchesRegex("error: [^\n]*" + complaint + "[^\n]*\n"));
+    EXPECT_TRUE(read_file(out) == earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), {}), 2);
+  }
+}
+
+TEST(Pack, RefusesCodeThatWouldBreakAwayFromItsLinkAddress) {
+  // Each stands in for boot_char_out, which may run before the fix-up.
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(static const char* const texts[] = {"a", "b"}; asm("" : : "r"(texts[c]));)",
+       "an absolute address"},
+      {R"(extern int heap_next; heap_next = c;)", "the GOT is used before its fix-up"},
+      {R"(void xz_crc32_init() asm("_Z13xz_crc32_initv"); xz_crc32_init();)",
+       "the decompressor is called before"}};
+  for (const auto& [body, complaint] : cases) {
+    const Path libraries = scratch_path("lib");
+    fs::copy(arm_build_dir / "lib", libraries);
+    const Path source = write_file(scratch_path("faulty.c"),
+                                   buffer_of("void boot_char_out(char c) {" + body + "}"));
+    const Path object = scratch_path("char_out.cpp.obj");
+    run({"arm-none-eabi-gcc", "-O1", "-fPIC", "-c", source, "-o", object});
+    run({"arm-none-eabi-ar", "rs", libraries / "libearly.a", object});
+
+    const Path out = scratch_path("image");
+    Process packer(pack(small_kernel(), "0", out, libraries));
+    EXPECT_NE(packer.finish(), 0) << body;
+    EXPECT_THAT(packer.output(), HasSubstr(complaint));
+    EXPECT_TRUE(fs::is_empty(out.parent_path()));
+  }
+}
+
+}  // namespace
