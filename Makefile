@@ -4,10 +4,14 @@
 # make lint    layout, static analysis and the direction of includes
 # make bench   instructions to the kernel's entry, memory and size
 #
-# Each goal first installs what it lacks. CMAKE_FLAGS goes to the ARM build when it is first set up.
+# Each goal first installs what it lacks; PROVIDE=: leaves that out. CMAKE_FLAGS goes to the ARM
+# build when it is first set up.
 
 KERNEL_BSS_SIZE ?= 0
 OUT ?= build/qelta-boot.img
+PROVIDE ?= scripts/provide
+
+probe_bss_size = 0x1000
 
 # These reach the packer through the environment, so that no character in them means anything.
 override KERNEL := $(value KERNEL)
@@ -28,29 +32,29 @@ build_host = $(call build,tests,build/host,$1)
 .PHONY: run image test lint bench clean
 
 run:
-	scripts/provide run
+	$(PROVIDE) run
 	$(call build_arm,all)
-	image/pack build/arm/lib build/arm/probe.bin 0x1000 build/qelta-boot.img
+	image/pack build/arm/lib build/arm/probe.bin $(probe_bss_size) build/qelta-boot.img
 	scripts/run build/qelta-boot.img
 
 image:
-	scripts/provide image
+	$(PROVIDE) image
 	$(call build_arm,libraries)
 	image/pack build/arm/lib "$$KERNEL" "$$KERNEL_BSS_SIZE" "$$OUT"
 
 test:
-	scripts/provide test
+	$(PROVIDE) test
 	$(call build_arm,all)
 	$(call build_host,all)
 	ctest --test-dir build/host --parallel "$$(nproc)" --output-on-failure --no-tests=error
 
 lint:
-	scripts/provide lint
+	$(PROVIDE) lint
 	$(call build_arm,all)
 	scripts/lint
 
 bench:
-	scripts/provide bench
+	$(PROVIDE) bench
 	$(call build_arm,all bench_programs)
 	$(call build_host,bench)
 	build/host/bench

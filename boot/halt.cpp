@@ -7,8 +7,10 @@
   boot_text_out("\n\n");
   boot_text_out(text);
   boot_text_out("\n\n -- System halted");
-  // The text stays in a register, for a debugger that is attached afterwards.
-  for (;;) asm volatile("" : : "r"(text));
+
+  // With no console, this is how the reason is read: a debugger attached later finds it in r0.
+  register const char* r0 asm("r0") = text;
+  for (;;) asm volatile("" : : "r"(r0));
 }
 
 void report_division_by_zero() { halt_with_message("Attempting division by 0!"); }

@@ -37,7 +37,7 @@ Cells find_cells(const void* tree, int node, const char* name) {
 bool is_device_tree(const void* tree) {
   // With the MMU off, even reading the magic from an odd address would fault.
   return tree && address_of(tree) % alignof(fdt32_t) == 0 && fdt_magic(tree) == FDT_MAGIC &&
-         !has_negative_length(tree);
+         is_safe_to_walk(tree);
 }
 
 uint32_t read_root_cell_count(const void* tree, const char* name) {

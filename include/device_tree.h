@@ -18,16 +18,18 @@ inline uint64_t read_cells_value(const fdt32_t* cells, uint32_t count) {
   return count == 2 ? first << 32 | fdt32_ld(&cells[1]) : first;
 }
 
-// libfdt 1.6 lets a property of negative length step backwards, and then goes round for ever.
-// It reports every other flaw in the structure block itself.
-inline bool has_negative_length(const void* tree) {
+// Refuses the two flaws in a structure block that libfdt 1.6 does not report itself: it faults on
+// one that is not aligned, and goes round for ever on a property of negative length.
+inline bool is_safe_to_walk(const void* tree) {
   using Property = struct fdt_property;
+  if (fdt_off_dt_struct(tree) % alignof(fdt32_t) != 0) return false;
+
   for (int offset = 0, next = 0;; offset = next) {
     const uint32_t tag = fdt_next_tag(tree, offset, &next);
-    if (tag == FDT_END) return false;
+    if (tag == FDT_END) return true;
     if (tag != FDT_PROP) continue;
     const auto* property =
         static_cast<const Property*>(fdt_offset_ptr(tree, offset, sizeof(Property)));
-    if (!property || static_cast<int32_t>(fdt32_ld(&property->len)) < 0) return true;
+    if (!property || static_cast<int32_t>(fdt32_ld(&property->len)) < 0) return false;
   }
 }

@@ -1,6 +1,6 @@
-/* The probe kernel's first bytes.  It runs wherever it is put, and changes no state that it reports. */
+/* The probe kernel's first bytes.  It runs anywhere, and changes no state that it reports. */
 
-#include "boot/asm/macros.inc"
+#include "boot/asm/flow.inc"
 #include "probe/probe.h"
 
         .section .start, "ax"
@@ -15,5 +15,5 @@ label program_start
         ldr     r4, .Lsize
         add     r4, r4, r3
         add     r4, r4, #probe_bss_size
-        bic     sp, r4, #7
+        bic     sp, r4, #(stack_alignment - 1)
         b       probe_main

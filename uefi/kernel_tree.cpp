@@ -48,6 +48,12 @@ struct NodeWriter {
   }
 };
 
+// libfdt 1.6 faults on a list that is not aligned, and takes the error for one without end as the
+// list's length.
+bool has_sound_reservations(const void* tree) {
+  return fdt_off_mem_rsvmap(tree) % alignof(fdt32_t) == 0 && fdt_num_mem_rsv(tree) >= 0;
+}
+
 bool copy_tree(void* tree, int capacity, Bytes source) {
   if (fdt_check_header(source.data()) != 0) {
     stub_log(LEVEL_ERROR "ERROR: Device Tree header not valid!\n");
@@ -57,9 +63,8 @@ bool copy_tree(void* tree, int capacity, Bytes source) {
     stub_log(LEVEL_ERROR "ERROR: Truncated device tree! foo!\n");
     return false;
   }
-  // libfdt 1.6 would take the error for a reservation list without end as that list's length.
-  if (fdt_num_mem_rsv(source.data()) < 0 || has_negative_length(source.data())) return false;
-  return fdt_open_into(source.data(), tree, capacity) == 0;
+  return has_sound_reservations(source.data()) && is_safe_to_walk(source.data()) &&
+         fdt_open_into(source.data(), tree, capacity) == 0;
 }
 
 bool create_tree(void* tree, int capacity) {

@@ -13,9 +13,9 @@ constexpr int longest_message = 255;
 
 // Moves `format` past its level header, if it has one.
 int take_level(const char*& format) {
-  constexpr char header_mark = '\001';
+  constexpr char level_header = '\001';
   constexpr char continuation = 'c';
-  if (format[0] != header_mark) return no_level;
+  if (format[0] != level_header) return no_level;
 
   const char code = format[1];
   const bool is_level = code >= '0' && code <= '7';

@@ -21,10 +21,16 @@ struct stream_flags {
 // Stands for a list of any length, so that the index can be held against the blocks without memory.
 struct record_digest {
   uint32_t count = 0;
+  uint32_t unpadded_total = 0;
+  uint32_t uncompressed_total = 0;
   uint32_t crc = 0;
+
+  bool operator==(const record_digest&) const = default;
 
   void add(const block_record& record) {
     ++count;
+    unpadded_total += record.unpadded_size;
+    uncompressed_total += record.uncompressed_size;
     crc = xz_crc32(bytes_of(record), crc);
   }
 };
@@ -46,7 +52,7 @@ bool take_index(Reader& input, const record_digest& decoded) {
 
   record_digest listed;
   while (listed.count < decoded.count) listed.add({input.varint(), input.varint()});
-  return listed.crc == decoded.crc && input.take_padding() && input.take_crc32_since(start);
+  return listed == decoded && input.take_padding() && input.take_crc32_since(start);
 }
 
 // The footer says nothing new, so it is held against what it has to be.

@@ -152,9 +152,11 @@ TEST(Edk2, HandsOverEverythingThatItOffers) {
 
 TEST(Edk2, LoadsFilesFromTheShellAfterAFailedAttempt) {
   const Buffer first = noise(4096, 1), second = noise(5001, 2);
+  const std::string drive = "PciRoot(0x0)/Pci(0x1,0x0)/HD(1,MBR,0xBE1AFDFA,0x3F,0xFBFC1)";
   const Boot boot(edk2_shell(
       "image.efi dtb=bad.dtb\n"
-      "image.efi initrd=\\a.img dtb=board.dtb initrd=/more/b.img\n",
+      "image.efi initrd=\\a.img dtb=board.dtb initrd=" +
+          drive + "/\\more\\b.img\n",
       {{"image.efi", probe_image().bytes},
        {"a.img", first},
        {"more/b.img", second},

@@ -142,6 +142,20 @@ TEST(Flow, WritesOnlyWhatItOwns) {
   EXPECT_GE(lowest_sp, board.at("bss_end"));
 }
 
+// With the MMU off, a real processor faults on any access that is not aligned.
+TEST(Flow, ReadsNoTreeOutOfAlignment) {
+  constexpr Address struct_offset_low_byte = tree_address + 11;
+  for (const bool is_r2_odd : {true, false}) {
+    Board board(ram + 0x300000);
+    if (is_r2_odd) board.set(2, tree_address + 1);
+    if (!is_r2_odd) board.write(struct_offset_low_byte, Buffer{0x39});
+    board.on_load = [](Address address, int size) {
+      EXPECT_EQ(address % size, 0U) << hex(address);
+    };
+    board.run(board.at("image_start"), ram + 0x8000);
+  }
+}
+
 TEST(Flow, EveryFatalErrorHaltsWithItsMessage) {
   const std::pair<std::string, std::string> cases[] = {
       {"image_start", "XZ-compressed data is corrupt"},
@@ -158,6 +172,7 @@ TEST(Flow, EveryFatalErrorHaltsWithItsMessage) {
     };
     board.run(board.at(start), ram);
     EXPECT_THAT(board.text, EndsWith("\n\n" + message + "\n\n -- System halted"));
+    EXPECT_EQ(board.read(board.get(0), message.size()), buffer_of(message)) << "for a debugger";
   }
 }
 

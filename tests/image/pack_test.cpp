@@ -29,8 +29,16 @@ TEST(Pack, AFreshCopyInAnAwkwardPlaceGivesTheSameBytes) {
   }
   const Path kernel = write_file(scratch_path("it's my $(kernel)"), code_like(1000));
   const Path out = scratch_path("the \"image\"; ");
-  run({"env", "XZ_OPT=--check=sha256 --block-size=100", "make", "-C", copy, "image",
-       "KERNEL=" + kernel.string(), "KERNEL_BSS_SIZE=010", "OUT=" + out.string()});
+  const Arguments make = {"env",
+                          "XZ_OPT=--check=sha256 --block-size=100",
+                          "make",
+                          "-C",
+                          copy,
+                          "image",
+                          "KERNEL=" + kernel.string(),
+                          "OUT=" + out.string()};
+  run(make + Arguments{"KERNEL_BSS_SIZE=010"});
+  EXPECT_NE(Process(make + Arguments{"KERNEL_BSS_SIZE=ten"}).finish(), 0);
 
   const Path expected = scratch_path("image");
   run(pack(kernel, "0xA", expected));
@@ -66,6 +74,17 @@ TEST(Pack, BadInputGetsOneLineAndLeavesTheOldImage) {
     EXPECT_TRUE(read_file(out) == earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), {}), 2);
   }
+}
+
+TEST(Pack, ReplacesNeitherTheKernelNorADevice) {
+  const Path kernel = write_file(scratch_path("kernel.elf"), noise(10));
+  const Path pipe = scratch_path("pipe");
+  run({"mkfifo", pipe});
+  for (const Path& out : {kernel, kernel.parent_path() / "kernel", pipe}) {
+    EXPECT_NE(Process(pack(kernel, "0", out)).finish(), 0) << out;
+  }
+  EXPECT_EQ(read_file(kernel), noise(10));
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST(Pack, RefusesCodeThatWouldBreakAwayFromItsLinkAddress) {

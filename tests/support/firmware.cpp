@@ -4,6 +4,7 @@
 
 #include "include/device_tree.h"
 #include "include/handover.h"
+#include "include/layout.h"
 #include "include/processor.h"
 #include "uefi/entry.h"
 #include "uefi/settings.h"
@@ -25,9 +26,8 @@ auto stub_variables() {
 
 struct Services {
   static bool is_free(uint64_t start, uint64_t end) {
-    return std::ranges::none_of(firmware().pages_, [&](const auto& run) {
-      return run.first < end && start < run.second.end;
-    });
+    return std::ranges::none_of(
+        firmware().pages_, [&](const auto& run) { return run.first < end && start < run.second; });
   }
 
   // With a page to spare on both sides, which stays guarded.
@@ -50,7 +50,7 @@ struct Services {
     const std::optional<uint64_t> start = is_fixed ? *address : highest_fit(size, *address);
     if (!start) return EFI_OUT_OF_RESOURCES;
     *address = *start;
-    firmware().pages_[*start] = {*start + size, is_fixed};
+    firmware().pages_[*start] = *start + size;
     firmware().arena.set_accessible(*start, size, true);
     ++firmware().map_key_;
     return EFI_SUCCESS;
@@ -62,17 +62,20 @@ struct Services {
     auto& runs = firmware().pages_;
     const uint64_t end = start + count * page;
     const auto run = std::ranges::find_if(runs, [&](const auto& held) {
-      return held.second.may_be_trimmed ? held.first <= start && end <= held.second.end
-                                        : held.first == start && end == held.second.end;
+      // Only what is larger than the kernel's region may be trimmed, and not below that size.
+      const bool is_whole = held.first == start && held.second == end;
+      const bool is_one_end = held.first == start || held.second == end;
+      return is_whole ||
+             (is_one_end && held.second - held.first >= end - start + kernel_region_size);
     });
     if (count == 0 || run == runs.end()) {
       ADD_FAILURE() << "not what was allocated: " << firmware().calls.back();
       return EFI_NOT_FOUND;
     }
-    const auto [run_start, rest] = *run;
+    const auto [run_start, run_end] = *run;
     runs.erase(run);
-    if (run_start < start) runs[run_start] = {start, true};
-    if (end < rest.end) runs[end] = rest;
+    if (run_start < start) runs[run_start] = start;
+    if (end < run_end) runs[end] = run_end;
     firmware().arena.set_accessible(start, end - start, false);
     ++firmware().map_key_;
     return status;
@@ -123,7 +126,8 @@ struct Services {
     return EFI_SUCCESS;
   }
 
-  static Status SetTimer(Event, TimerDelay kind, uint64_t ticks) {
+  static Status SetTimer(Event event, TimerDelay kind, uint64_t ticks) {
+    EXPECT_EQ(event, &firmware().open_events_);
     return firmware().enter("SetTimer " + hex(kind) + " " + hex(ticks));
   }
 
@@ -135,7 +139,8 @@ struct Services {
     return EFI_SUCCESS;
   }
 
-  static Status CloseEvent(Event) {
+  static Status CloseEvent(Event event) {
+    EXPECT_EQ(event, &firmware().open_events_);
     EXPECT_GE(--firmware().open_events_, 0);
     return firmware().enter("CloseEvent");
   }
@@ -340,7 +345,7 @@ Texts Firmware::held() const {
     all.push_back(entry != tables_.end() ? "table " + name_of(&entry->VendorGuid)
                                          : "pool " + hex(block.size));
   }
-  for (const auto& [start, run] : pages_) all.push_back("pages " + hex((run.end - start) / page));
+  for (const auto& [start, end] : pages_) all.push_back("pages " + hex((end - start) / page));
   all.insert(all.end(), open_files, "file");
   all.insert(all.end(), open_events_, "event");
   return all;
@@ -357,7 +362,7 @@ Buffer Firmware::table_block(const Guid& guid) const {
 }
 
 bool Firmware::holds_pages(Address start, uint32_t size) const {
-  return pages_.contains(start) && pages_.at(start).end == start + align_up<uint64_t>(size, page);
+  return pages_.contains(start) && pages_.at(start) == start + align_up<uint64_t>(size, page);
 }
 
 Status Firmware::enter(const std::string& record) {

@@ -101,10 +101,6 @@ class Firmware {
     Status status;
     int nth;
   };
-  struct Pages {
-    uint64_t end;
-    bool may_be_trimmed;
-  };
 
   static inline Firmware* current_;
   EFI_BOOT_SERVICES boot_services_{};
@@ -114,8 +110,8 @@ class Firmware {
   std::vector<std::tuple<Handle, Guid, void*>> protocols_;
   std::vector<EFI_CONFIGURATION_TABLE> tables_;
   std::vector<Failure> failures_;
-  std::map<uint64_t, Pages> pages_;
-  int open_events_ = 0;
+  std::map<uint64_t, uint64_t> pages_;  // Start and end.
+  int open_events_ = 0;                 // Its address is the timer.
   Uintn map_key_ = 1;
 };
 

@@ -112,6 +112,19 @@ TEST_F(Decoder, HoldsTheOutputToTheSizeWord) {
   }
 }
 
+TEST_F(Decoder, RefusesAChunkWithBytesLeftOver) {
+  const Buffer data(100, 'a');
+  Buffer stream = encode(data);
+  constexpr size_t chunk = 24, chunk_header_size = 6;
+  uint8_t& coded_size_less_one = stream[chunk + 4];
+  const size_t chunk_end = chunk + chunk_header_size + coded_size_less_one + 1;
+  coded_size_less_one += 4;
+  stream.insert(stream.begin() + chunk_end, 4, 0);
+  stream[stream.size() - 18] += 4;  // The block's size in the index.
+  mend_checksums(stream, Buffer(stream));
+  EXPECT_EQ(decode(stream, data.size()), corrupt);
+}
+
 TEST_F(Decoder, MissesNoFlippedBitAndNoMissingEnd) {
   const Buffer data = code_like(300);
   const Buffer stream = encode(data, {.block_size = 200});

@@ -118,8 +118,20 @@ TEST(EventLog, AnEmptyLogGivesATableAndAnImpossibleOneNone) {
   EXPECT_THAT(retrieved(), IsEmpty());
   EXPECT_THAT(firmware.calls_to("AllocatePool"), IsEmpty());
 
+  Buffer endless = agile_event("");
+  set_word(endless, endless.size() - 4, 0xffffffff);
+  tpm.set_log(2, {spec_id_event(), endless});
+  EXPECT_THAT(retrieved(), IsEmpty());
+  tpm.set_log(2, {spec_id_event()});
+  firmware.set_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID,
+                     firmware.arena.copy_of(packed(1, 0, 1, 0) + endless));
+  EXPECT_THAT(retrieved(), IsEmpty());
+  EXPECT_THAT(firmware.held(), IsEmpty());
+
+  firmware.set_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID, nullptr);
   tpm.set_log(2, {});
-  firmware.fail("AllocatePool 9 c", EFI_OUT_OF_RESOURCES, 1);
+  firmware.calls.clear();
+  firmware.fail("AllocatePool", EFI_OUT_OF_RESOURCES, 1);
   EXPECT_THAT(retrieved(), IsEmpty());
   EXPECT_EQ(retrieved(), table_of(2, {}));
   EXPECT_EQ(firmware.console, said("ERROR: Unable to allocate memory for event log"));
