@@ -11,6 +11,7 @@ KERNEL_BSS_SIZE ?= 0
 OUT ?= build/qelta-boot.img
 PROVIDE ?= scripts/provide
 
+# As in probe/probe.h.
 probe_bss_size = 0x1000
 
 # These reach the packer through the environment, so that no character in them means anything.

@@ -147,8 +147,12 @@ TEST(Flow, ReadsNoTreeOutOfAlignment) {
   constexpr Address struct_offset_low_byte = tree_address + 11;
   for (const bool is_r2_odd : {true, false}) {
     Board board(ram + 0x300000);
-    if (is_r2_odd) board.set(2, tree_address + 1);
-    if (!is_r2_odd) board.write(struct_offset_low_byte, Buffer{0x39});
+    if (is_r2_odd) {
+      board.set(2, tree_address + 1);
+    } else {
+      board.write(struct_offset_low_byte,
+                  packed<uint8_t>(board.read(struct_offset_low_byte, 1)[0] + 1));
+    }
     board.on_load = [](Address address, int size) {
       EXPECT_EQ(address % size, 0U) << hex(address);
     };

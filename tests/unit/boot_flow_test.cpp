@@ -167,12 +167,15 @@ TEST(BootFlow, TakesItsTreeFromAFileOnlyWithoutSecureBoot) {
 
 TEST(BootFlow, ABadTreeIsFatalOnlyFromAFile) {
   const Buffer good = compile_tree("");
+  Buffer misaligned = good;
+  fdt_set_off_mem_rsvmap(misaligned.data(), fdt_off_mem_rsvmap(good.data()) + 1);
   const std::string padding = "a = [" + std::string(2 * (0x200000 - 100), '0') + "];";
   const std::pair<std::optional<Buffer>, std::string> cases[] = {
       {std::nullopt, said("ERROR: Failed to load device tree!") + gave_up},
       {noise(100), said("ERROR: Device Tree header not valid!") + not_built},
       {Buffer(good.begin(), good.end() - 1),
        said("ERROR: Truncated device tree! foo!") + not_built},
+      {misaligned, exiting + not_built},
       {compile_tree(padding), exiting + not_built}};
   for (const auto& [file, console] : cases) {
     Firmware firmware;

@@ -125,6 +125,29 @@ TEST_F(Decoder, RefusesAChunkWithBytesLeftOver) {
   EXPECT_EQ(decode(stream, data.size()), corrupt);
 }
 
+TEST_F(Decoder, RefusesAWrongIndexRecordWithTheRightCrc32) {
+  const Buffer data(100, 'a');
+  const Buffer stream = encode(data);
+  constexpr size_t index_size = 8, footer_size = 12;
+  const Buffer blocks(stream.begin(), stream.end() - footer_size - index_size);
+  const uint32_t unpadded_size = stream[blocks.size() + 2];
+
+  // Adding the polynomial to a message leaves its CRC32 as it was.
+  constexpr uint64_t polynomial = 0x1db710641;
+  for (const uint64_t change : {uint64_t{0}, polynomial}) {
+    Buffer index = {0, 1};
+    for (uint32_t size : {unpadded_size ^ uint32_t(change), uint32_t(data.size() ^ change >> 32)}) {
+      for (; size >= 0x80; size >>= 7) index.push_back(size | 0x80);
+      index.push_back(size);
+    }
+    index.resize(align_up(index.size(), 4));
+    Buffer forged =
+        blocks + index + packed(0, 0, uint32_t(index.size() / 4)) + Buffer{0, 1, 'Y', 'Z'};
+    mend_checksums(forged, Buffer(forged));
+    EXPECT_EQ(decode(forged, data.size()), change == 0 ? "" : corrupt);
+  }
+}
+
 TEST_F(Decoder, MissesNoFlippedBitAndNoMissingEnd) {
   const Buffer data = code_like(300);
   const Buffer stream = encode(data, {.block_size = 200});

@@ -76,6 +76,23 @@ TEST(Files, AFailureOnTheSecondLeavesNothingBehind) {
   }
 }
 
+TEST(Files, BelieveNoSizeThatIsNotThere) {
+  Firmware firmware;
+  Volume volume({{"a", {1}}});
+  PageRun files;
+  firmware.image.LoadOptionsSize = 100;
+  EXPECT_EQ(load_files_from_cmdline(firmware.image, u"f=", {}, files), EFI_NOT_READY);
+
+  firmware.before_call = [&](const std::string& call) {
+    if (!call.starts_with("GetInfo")) return;
+    volume.handles.back().Read = [](EFI_FILE_PROTOCOL*, Uintn* size, void*) {
+      // One byte too many; a further Read would be for bytes that the file never had.
+      return std::exchange(*size, 2) == 1 ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+    };
+  };
+  EXPECT_EQ(load("f=a", files), EFI_LOAD_ERROR);
+}
+
 TEST(Files, MayLieOnAnotherVolume) {
   const auto file_node = [](const std::string& text, int length) {
     Buffer node = packed<uint8_t, uint8_t, uint16_t>(4, 4, length);
