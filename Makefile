@@ -5,14 +5,11 @@
 # make bench   instructions to the kernel's entry, memory and size
 #
 # Each goal first installs what it lacks; PROVIDE=: leaves that out. CMAKE_FLAGS goes to the ARM
-# build when it is first set up.
+# build when it is set up: the first time, and again in a checkout that was copied or moved.
 
 KERNEL_BSS_SIZE ?= 0
 OUT ?= build/qelta-boot.img
 PROVIDE ?= scripts/provide
-
-# As in probe/probe.h.
-probe_bss_size = 0x1000
 
 # These reach the packer through the environment, so that no character in them means anything.
 override KERNEL := $(value KERNEL)
@@ -20,13 +17,10 @@ override KERNEL_BSS_SIZE := $(value KERNEL_BSS_SIZE)
 override OUT := $(value OUT)
 export KERNEL KERNEL_BSS_SIZE OUT
 
-# $(call build,SOURCE,FOLDER,TARGET,FLAGS) says nothing unless it fails.
-define build
-mkdir -p $2 && { { test -f $2/build.ninja || cmake -G Ninja -S $1 -B $2 $4; } && \
-  cmake --build $2 --target $3; } >$2/log 2>&1 || { cat $2/log >&2; exit 1; }
-endef
-build_arm = $(call build,.,build/arm,$1,$(CMAKE_FLAGS))
-build_host = $(call build,tests,build/host,$1)
+build_arm = scripts/build . build/arm '$1' $(CMAKE_FLAGS)
+build_host = scripts/build tests build/host '$1'
+
+probe_bss_size = 0x$$(arm-none-eabi-nm build/arm/probe.elf | sed -n 's/ A probe_bss_size$$//p')
 
 .SILENT:
 .NOTPARALLEL:
@@ -35,8 +29,8 @@ build_host = $(call build,tests,build/host,$1)
 run:
 	$(PROVIDE) run
 	$(call build_arm,all)
-	image/pack build/arm/lib build/arm/probe.bin $(probe_bss_size) build/qelta-boot.img
-	scripts/run build/qelta-boot.img
+	image/pack build/arm/lib build/arm/probe.bin $(probe_bss_size) build/probe.img
+	scripts/run build/probe.img
 
 image:
 	$(PROVIDE) image

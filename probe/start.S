@@ -3,6 +3,8 @@
 #include "boot/asm/flow.inc"
 #include "probe/probe.h"
 
+        .global probe_bss_size                  /* The Makefile reads it. */
+
         .section .start, "ax"
 
 label program_start

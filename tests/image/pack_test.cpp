@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/support/files.h"
+#include "tests/support/image.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -19,14 +19,20 @@ Arguments pack(const Path& kernel, const std::string& bss, const Path& out,
 
 Path small_kernel() { return write_file(scratch_path("kernel"), code_like(1000)); }
 
-TEST(Pack, AFreshCopyInAnAwkwardPlaceGivesTheSameBytes) {
-  const Path copy = scratch_path("a project");
+// Without what has been built, but for the library that would have to be fetched.
+Path fresh_checkout(const std::string& name) {
+  const Path copy = scratch_path(name);
   fs::create_directories(copy / "build/armel");
   for (const char* entry : {"Makefile", "CMakeLists.txt", "boot", "cmake", "image", "include",
                             "probe", "scripts", "tests", "uefi", "build/armel/libfdt-dev"}) {
     fs::copy(source_dir / entry, copy / entry,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
+  return copy;
+}
+
+TEST(Pack, AFreshCopyInAnAwkwardPlaceGivesTheSameBytes) {
+  const Path copy = fresh_checkout("a project");
   const Path kernel = write_file(scratch_path("it's my $(kernel)"), code_like(1000));
   const Path out = scratch_path("the \"image\"; ");
   const Arguments make = {"env",
@@ -44,6 +50,35 @@ TEST(Pack, AFreshCopyInAnAwkwardPlaceGivesTheSameBytes) {
   run(pack(kernel, "0xA", expected));
   EXPECT_TRUE(read_file(out) == read_file(expected));
   EXPECT_TRUE(fs::exists(out.string() + ".elf"));
+}
+
+TEST(Pack, ACopiedOrMovedCheckoutBuildsItsOwnSources) {
+  const auto image_made_in = [](const Path& checkout) {
+    run({"make", "-C", checkout, "image", "KERNEL=" + small_kernel().string(), "OUT=image.bin"});
+    const Buffer bytes = read_file(checkout / "image.bin");
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const Path original = fresh_checkout("original");
+  image_made_in(original);
+
+  const Path copied = scratch_path("copied"), moved = scratch_path("moved");
+  for (const auto& [command, checkout] : {std::pair(Arguments{"cp", "-a"}, copied),  //
+                                          std::pair(Arguments{"mv"}, moved)}) {
+    run(command + Arguments{original, checkout});
+    run({"sed", "-i", "s/System halted/System edited/", checkout / "boot/halt.cpp"});
+    EXPECT_NE(image_made_in(checkout).find("System edited"), std::string::npos) << checkout;
+  }
+}
+
+TEST(Pack, TheSymbolsNameTheStubsSourcesFromTheCheckoutsRoot) {
+  const Image image(code_like(1000));
+  const auto routine = std::ranges::find_if(image.symbols, [](const auto& symbol) {
+    return symbol.first.find("stub_common_boot") != std::string::npos;
+  });
+  ASSERT_NE(routine, image.symbols.end());
+  const std::string places = run({"arm-none-eabi-addr2line", "--inlines", "-e",
+                                  image.path.string() + ".elf", hex(routine->second)});
+  EXPECT_THAT(places, testing::ContainsRegex("(^|\n)(\\./)+uefi/boot_flow\\.cpp:"));
 }
 
 TEST(Pack, BadInputGetsOneLineAndLeavesTheOldImage) {
