@@ -26,7 +26,9 @@ Machine edk2_shell(const std::string& script, std::map<std::string, Buffer> file
   const Path drive = scratch_path("drive");
   files["startup.nsh"] = buffer_of("fs0:\n" + script + "reset -s\n");
   for (const auto& [name, bytes] : files) write_file(drive / name, bytes);
-  return edk2().add_drive(drive);
+
+  // EDK2 now and then never wakes from the wait before its first boot option, so there is none.
+  return edk2().add({"-boot", "menu=on,splash-time=0"}).add_drive(drive);
 }
 
 class Tpm {

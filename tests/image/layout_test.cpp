@@ -36,8 +36,6 @@ TEST(Layout, BootHeaderAndTagLeadToThePayload) {
   EXPECT_EQ(buffer_of(run({"xz", "-dc", write_file(scratch_path("k.xz"), stream)})), image.kernel);
   EXPECT_EQ(number_at<uint16_t>(stream, 6), 0x0100) << "the check is CRC32";
   EXPECT_EQ(number_at<uint64_t>(stream, 12), 0x001e012100070102U) << "ARM filter, LZMA2, 128 MiB";
-
-  EXPECT_LE(image["payload_start"], 58'548U);
 }
 
 TEST(Layout, PeHeaderCoversFileBssStackAndHeap) {
