@@ -19,6 +19,11 @@ struct boot_memmap {
 
   Descriptors descriptors() { return {bytes_after(this), memory_map_size, descriptor_size}; }
 };
+ASSERT_ARM_LAYOUT(offsetof(boot_memmap, memory_map_size) == 0);
+ASSERT_ARM_LAYOUT(offsetof(boot_memmap, descriptor_size) == 4);
+ASSERT_ARM_LAYOUT(offsetof(boot_memmap, descriptor_version) == 8);
+ASSERT_ARM_LAYOUT(offsetof(boot_memmap, map_key) == 12);
+ASSERT_ARM_LAYOUT(offsetof(boot_memmap, buffer_size) == 16);
 ASSERT_ARM_LAYOUT(sizeof(boot_memmap) == 24);
 
 constexpr Guid QELTA_CPU_STATE_TABLE_GUID = "ef79e4aa-3c3d-4989-b902-07a943e550d2"_guid;
@@ -49,6 +54,7 @@ struct initrd_table {
   Address base;
   uint32_t size;
 };
+ASSERT_ARM_LAYOUT(offsetof(initrd_table, size) == 4);
 
 constexpr Guid QELTA_MEMRESERVE_TABLE_GUID = "888eb0c6-8ede-4ff5-a8f0-9aee5cb977c2"_guid;
 

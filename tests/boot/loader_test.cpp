@@ -98,6 +98,15 @@ TEST(Loader, WithoutATreeTheGuessStandsAndR2IsPassedOn) {
   }
 }
 
+// Only the top byte of the size word says that the image is in the way.
+TEST(Loader, MovesClearOfAKernelAbove16MiB) {
+  Buffer kernel = probe_kernel() + Buffer(16 * MiB, 0x5a);
+  set_word(kernel, probe_size_offset, kernel.size());
+  const Boot boot(Launch{.load_address = 8 * MiB, .file = Image(kernel).bytes}.machine());
+  EXPECT_EQ(boot.line("entry")["address"], 0x8000U);
+  EXPECT_EQ(boot.line("self")["checksum"], probe_checksum(kernel));
+}
+
 class Model : public testing::TestWithParam<const char*> {};
 
 INSTANTIATE_TEST_SUITE_P(Loader, Model,

@@ -93,6 +93,7 @@ const Row rows[] = {
     {0x41807202, v4_on, v4_off},
     {0x41807400, mpu3_on, mpu3_off, "inv-unified"},
     {0x41029400, mpu4_on, mpu4_off, mpu4_flush},
+    {0x41059461, mpu4_on, mpu4_off, mpu4_flush},
     {0x41069265, v4_on, v4_off, v5tej_flush},
     {0x55027000},
     {0x4401a11b, v4_on, v4_off, v4_flush},

@@ -206,16 +206,22 @@ TEST(HandOver, CleansAllThatIsReadOnceTheCachesAreOff) {
   EXPECT_EQ(board.dirty.lower_bound(tree_address), board.dirty.lower_bound(tree_address + 0x204));
 }
 
-TEST(HandOver, InHypModeWithItsMmuOnTakesOverTheVectorsInArmState) {
+TEST(HandOver, InHypModeWithItsMmuOnTakesOverTheVectorsAndLastSwitchesItOff) {
   Board board(ram + 0x300000);
   prepare_hand_over(board, 4);
   board.pretend_hyp = true;
   board.cp15["HSCTLR"] = 0x40001005;
   board.run(board.at("uefi_handover_entry"), board.at("fixup_and_decompress"));
 
-  EXPECT_EQ(board.cp15["HSCTLR"], 0x1005U);
-  EXPECT_EQ(board.cp15["HVBAR"], board.at("hyp_reentry_vector_table"));
+  EXPECT_EQ(board.cp15["HSCTLR"], 0x1005U) << "exceptions are taken in ARM state";
   EXPECT_EQ(board.get(4), kernel_address);
+  const std::string vectors = "HVBAR=" + hex(board.at("hyp_reentry_vector_table"));
+  EXPECT_FALSE(std::ranges::search(board.operations, words(vectors + " isb")).empty())
+      << testing::PrintToString(board.operations);
+
+  board.operations.clear();
+  board.run(board.at("jump_to_kernel_from_hyp"), kernel_address);
+  EXPECT_EQ(board.operations, words("HSCTLR? HSCTLR=1000 isb"));
 }
 
 }  // namespace

@@ -131,9 +131,11 @@ InitrdDevice::InitrdDevice(Buffer contents) : initrd(std::move(contents)) {
                 Uintn* size, void* buffer) {
     ENTER("LoadFile " + hex(*size));
     EXPECT_TRUE(!boot_policy && buffer_of(bytes_of(*path)) == end_node);
-    const Buffer& bytes = static_cast<InitrdDevice*>(self)->initrd;
-    if (std::exchange(*size, bytes.size()) < bytes.size()) return EFI_BUFFER_TOO_SMALL;
-    std::ranges::copy(bytes, static_cast<uint8_t*>(buffer));
+    const auto& device = *static_cast<InitrdDevice*>(self);
+    const Uintn room = std::exchange(*size, device.initrd.size() + device.excess);
+    if (room < *size) return EFI_BUFFER_TOO_SMALL;
+    std::ranges::copy(device.initrd, static_cast<uint8_t*>(buffer));
+    *size = device.initrd.size();
     return EFI_SUCCESS;
   };
   answer_paths(guid, firmware().add_protocol(guid, this),

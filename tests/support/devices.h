@@ -45,6 +45,7 @@ struct InitrdDevice : EFI_LOAD_FILE2_PROTOCOL {
   explicit InitrdDevice(Buffer contents);
 
   Buffer initrd;
+  Uintn excess = 0;  // How much more room it asks for than it fills.
 };
 
 struct Generator : EFI_RNG_PROTOCOL {

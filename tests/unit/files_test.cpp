@@ -151,6 +151,7 @@ TEST(Initrd, ComesFromTheDeviceOrElseFromFiles) {
     SCOPED_TRACE(test.failing);
     Firmware firmware;
     InitrdDevice device(offered);
+    device.excess = 100;
     Volume volume({{"a", file}});
     Measurer tpm;
     firmware.set_options(u"initrd=a");

@@ -105,7 +105,10 @@ TEST(Graphics, TheTableHasItsFixedLayout) {
     uint16_t depth, line_length;
     Buffer sizes_and_positions;
   };
+  ModeInfo padded = mode_info(1366, 768, bgr);
+  padded.PixelsPerScanLine = 1376;
   const Case cases[] = {
+      {padded, 0xc0000000, 32, 5504, {8, 16, 8, 8, 8, 0, 8, 24}},
       {mode_info(1920, 1080, bgr), 0xc0000000, 32, 7680, {8, 16, 8, 8, 8, 0, 8, 24}},
       {mode_info(17000, 2, rgb), 0x500001000, 32, 68000 - 65536, {8, 0, 8, 8, 8, 16, 8, 24}},
       {mode_info(100, 50, masked, masks_565), 0, 16, 200, {5, 11, 6, 5, 5, 0, 0, 0}},

@@ -48,6 +48,7 @@ TEST(Pages, AreCountedAndLimitedInWholePages) {
 }
 
 TEST(Pages, TheFirstFitInTheMapWins) {
+  constexpr uint64_t hot_pluggable = 0x100000;
   struct Case {
     std::vector<EFI_MEMORY_DESCRIPTOR> map;
     uint32_t align, min;
@@ -57,11 +58,12 @@ TEST(Pages, TheFirstFitInTheMapWins) {
       {{free_memory(0x9000, 2), free_memory(0x1000, 2)}, 0, 0, 0x9000},
       {{free_memory(0, 2)}, 16, 0, 0},
       {{{EfiLoaderData, 0x1000, 0, 9, 0},
-        free_memory(0xa000, 9, EFI_MEMORY_HOT_PLUGGABLE),
+        free_memory(0xa000, 9, hot_pluggable),
         free_memory(0x20000, 1)},
        0,
        0,
        {}},
+      {{free_memory(0xa000, 9, ~hot_pluggable)}, 0, 0, 0xa000},
       {{free_memory(0x1000, 0x10), free_memory(0x21000, 0x11)}, 0x10000, 0, 0x30000},
       {{free_memory(0x1000, 4)}, 0, 0x2001, 0x3000},
       {{free_memory(0x1000, 4)}, 0, 0x3001, {}},

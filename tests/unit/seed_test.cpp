@@ -98,10 +98,11 @@ TEST(SecureBoot, IsDisabledOnlyOnGoodEvidence) {
     SecureBootMode mode;
   };
   const Case cases[] = {
-      {{}, {}, {}, 0, SECURE_BOOT_DISABLED},   {{0}, {0}, {}, 0, SECURE_BOOT_DISABLED},
-      {{1}, {1}, {}, 0, SECURE_BOOT_DISABLED}, {{1}, {0}, {1}, 6, SECURE_BOOT_DISABLED},
-      {{1}, {0}, {1}, 7, SECURE_BOOT_ENABLED}, {{1}, {0}, {0}, 6, SECURE_BOOT_ENABLED},
-      {{2}, {}, {}, 0, SECURE_BOOT_ENABLED},   {{0, 0}, {1}, {}, 0, SECURE_BOOT_UNDETERMINED}};
+      {{}, {}, {}, 0, SECURE_BOOT_DISABLED},         {{0}, {0}, {}, 0, SECURE_BOOT_DISABLED},
+      {{1}, {1}, {}, 0, SECURE_BOOT_DISABLED},       {{1}, {0}, {1}, 6, SECURE_BOOT_DISABLED},
+      {{1}, {0}, {1}, 7, SECURE_BOOT_ENABLED},       {{1}, {0}, {0}, 6, SECURE_BOOT_ENABLED},
+      {{2}, {}, {}, 0, SECURE_BOOT_ENABLED},         {{1}, {0}, {2}, 6, SECURE_BOOT_ENABLED},
+      {{0, 0}, {1}, {}, 0, SECURE_BOOT_UNDETERMINED}};
   std::map<SecureBootMode, std::string> console = {
       {SECURE_BOOT_ENABLED, said("UEFI Secure Boot is enabled.")},
       {SECURE_BOOT_UNDETERMINED, said("ERROR: Could not determine UEFI Secure Boot status.")}};

@@ -39,6 +39,8 @@ struct EFI_MEMORY_ATTRIBUTE_PROTOCOL {
   Change SetMemoryAttributes;
   Change ClearMemoryAttributes;
 };
+ASSERT_ARM_LAYOUT(offsetof(EFI_MEMORY_ATTRIBUTE_PROTOCOL, SetMemoryAttributes) == 4);
+ASSERT_ARM_LAYOUT(offsetof(EFI_MEMORY_ATTRIBUTE_PROTOCOL, ClearMemoryAttributes) == 8);
 
 constexpr Guid EFI_PCI_IO_PROTOCOL_GUID = "4cf5b200-68b8-4ca5-9eec-b23e3f50029a"_guid;
 

@@ -67,8 +67,14 @@ struct EFI_BOOT_SERVICES {
   Unused ProtocolsPerHandle, LocateHandleBuffer;
   Status (*LocateProtocol)(const Guid* protocol, void* registration, void** interface);
 };
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, CreateEvent) == 52);
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, SetTimer) == 56);
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, WaitForEvent) == 60);
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, CloseEvent) == 68);
 ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, HandleProtocol) == 88);
 ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, ExitBootServices) == 128);
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, Stall) == 136);
+ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, DisconnectController) == 148);
 ASSERT_ARM_LAYOUT(offsetof(EFI_BOOT_SERVICES, LocateProtocol) == 172);
 
 struct EFI_RUNTIME_SERVICES {
@@ -95,6 +101,8 @@ struct EFI_SIMPLE_TEXT_INPUT_PROTOCOL {
   Status (*ReadKeyStroke)(EFI_SIMPLE_TEXT_INPUT_PROTOCOL*, EFI_INPUT_KEY*);
   Event WaitForKey;
 };
+ASSERT_ARM_LAYOUT(offsetof(EFI_SIMPLE_TEXT_INPUT_PROTOCOL, ReadKeyStroke) == 4);
+ASSERT_ARM_LAYOUT(offsetof(EFI_SIMPLE_TEXT_INPUT_PROTOCOL, WaitForKey) == 8);
 
 struct EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL {
   Unused Reset;
@@ -123,6 +131,7 @@ struct EFI_SYSTEM_TABLE {
   Uintn NumberOfTableEntries;
   EFI_CONFIGURATION_TABLE* ConfigurationTable;
 };
+ASSERT_ARM_LAYOUT(offsetof(EFI_SYSTEM_TABLE, ConIn) == 36);
 ASSERT_ARM_LAYOUT(offsetof(EFI_SYSTEM_TABLE, ConfigurationTable) == 68);
 
 // Two of the firmware's configuration tables.
